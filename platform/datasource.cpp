@@ -14,9 +14,20 @@ TDataSource::~TDataSource() {
 }
 
 void TDataSource::SetDataSet(TSimpleDataSet* dataSet) {
-    if (dataSet_) dataSet_->RemoveObserver(this);
+    if (dataSet_) {
+        dataSet_->RemoveObserver(this);
+        disconnect(dataSet_, &QObject::destroyed, this, nullptr);
+    }
     dataSet_ = dataSet;
-    if (dataSet_) dataSet_->AddObserver(this);
+    if (dataSet_) {
+        dataSet_->AddObserver(this);
+        // A window releases its components in the order they were made, the
+        // dataset before its data source: forget it once it is gone.
+        connect(dataSet_, &QObject::destroyed, this, [this] {
+            dataSet_ = nullptr;
+            Reset();
+        });
+    }
     Reset();
 }
 
@@ -70,14 +81,21 @@ QString TDataSource::DisplayText(int row, int column) const {
 }
 
 QVariant TDataSource::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) return {};
-    return DisplayText(index.row(), index.column());
+    if (!index.isValid() || !dataSet_ || !dataSet_->Active() || index.column() >= shownColumns_) return {};
+    if (role == Qt::DisplayRole) return DisplayText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers stand right-aligned, as the platform's numeric fields show them.
+        const TFieldType kind = dataSet_->Fields(index.column()).DataType();
+        if (kind == TFieldType::ftFloat || kind == TFieldType::ftInteger)
+            return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
 }
 
 QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return QString();  // the row indicator
-    if (!dataSet_ || section < 0 || section >= shownColumns_) return {};
+    if (!dataSet_ || !dataSet_->Active() || section < 0 || section >= shownColumns_) return {};
     return FromCp1250(dataSet_->Fields(section).FieldName());
 }
 

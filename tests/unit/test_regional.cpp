@@ -1,6 +1,6 @@
 // The platform's conversions of text to a date, a floating-point number and
-// an integer under explicit regional settings (Part 2.102, "The regional
-// short-date form" and the failure messages), and the grids' display forms.
+// an integer under explicit regional settings, with their failure
+// messages, and the grids' display forms.
 #include <gtest/gtest.h>
 
 #include <cfloat>
