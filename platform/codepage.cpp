@@ -35,6 +35,12 @@ struct Cp1250Tables {
         // character (none does in Windows-1250) the lower byte wins.
         for (int b = 255; b >= 0; --b)
             if (toUnicode[b] != 0xFFFD) fromUnicode[toUnicode[b]] = static_cast<unsigned char>(b);
+        // Romanian keyboards type s and t with a comma below, which the code
+        // page lacks; its cedilla forms are the letters Romanian text in it uses.
+        fromUnicode[0x0219] = fromUnicode[0x015F];  // ș -> ş
+        fromUnicode[0x021B] = fromUnicode[0x0163];  // ț -> ţ
+        fromUnicode[0x0218] = fromUnicode[0x015E];  // Ș -> Ş
+        fromUnicode[0x021A] = fromUnicode[0x0162];  // Ț -> Ţ
     }
 
     // One BMP character from its UTF-8 bytes; U+FFFD for anything else.

@@ -100,9 +100,10 @@ TEST(Cp1250Test, RomanianTextWithCedillas) {
     EXPECT_EQ(ToCp1250(text), bytes);
 }
 
-TEST(Cp1250Test, CommaBelowLettersHaveNoForm) {
-    // ș ț Ș Ț (U+0219, U+021B, U+0218, U+021A) are not in Windows-1250.
-    EXPECT_EQ(ToCp1250(QString::fromUtf16(u"ăâîșțĂÂÎȘȚ")), "\xE3\xE2\xEE??\xC3\xC2\xCE??");
+TEST(Cp1250Test, CommaBelowLettersBecomeTheirCedillaForms) {
+    // ș ț Ș Ț (U+0219, U+021B, U+0218, U+021A), as a Romanian keyboard types
+    // them, are not in Windows-1250; the cedilla forms stand for them.
+    EXPECT_EQ(ToCp1250(QString::fromUtf16(u"ăâîșțĂÂÎȘȚ")), "\xE3\xE2\xEE\xBA\xFE\xC3\xC2\xCE\xAA\xDE");
 }
 
 TEST(Cp1250Test, CharactersWithoutFormBecomeQuestionMarks) {
