@@ -541,6 +541,9 @@ TEST_P(LoaderCases, Load) {
     EXPECT_EQ(LoadErrors, c.loadErrors);
     EXPECT_EQ(session.reconciled, c.reconciled);
     EXPECT_EQ(dataSet.RecordCount(), c.datasetRows);
+    // A refused row is discarded; only a failure that ends the load leaves one being built.
+    using platform::TDataSetState;
+    EXPECT_EQ(dataSet.State(), c.failure.empty() ? TDataSetState::dsBrowse : TDataSetState::dsInsert);
     EXPECT_EQ(session.Rows(c.query), c.rows);
 }
 
