@@ -60,12 +60,16 @@ FileBytes ReadWholeFile(const std::string& fileName) {
     const auto capacity = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     FileBytes bytes;
     bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+    // In slices, so that the windows repaint while a large file is read.
+    constexpr std::size_t kSlice = std::size_t{4} << 20;
     while (bytes.size < capacity) {
-        const ssize_t n = ::read(file.get(), bytes.data.get() + bytes.size, capacity - bytes.size);
+        const ssize_t n =
+            ::read(file.get(), bytes.data.get() + bytes.size, std::min(kSlice, capacity - bytes.size));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) CannotOpen(fileName, errno);
         if (n == 0) break;  // the file shrank since fstat
         bytes.size += static_cast<std::size_t>(n);
+        platform::Application().ProcessMessages();
     }
     return bytes;
 }
@@ -76,12 +80,15 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 // break at the very end adds no line.
 class LineSplitter {
 public:
-    explicit LineSplitter(std::string_view text) : text_(text) {}
+    explicit LineSplitter(std::string_view text) : text_(text), nextCr_(Find('\r')), nextLf_(Find('\n')) {}
 
     bool Next(std::string_view& line) {
         if (pos_ >= text_.size()) return false;
-        std::size_t end = pos_;
-        while (end < text_.size() && !IsLineBreak(text_[end])) ++end;
+        // The next CR and the next LF are each found once and kept until
+        // passed, so a line costs two memchr scans at most.
+        if (nextCr_ < pos_) nextCr_ = Find('\r');
+        if (nextLf_ < pos_) nextLf_ = Find('\n');
+        std::size_t end = std::min(nextCr_, nextLf_);
         line = text_.substr(pos_, end - pos_);
         if (end < text_.size()) {
             if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ++end;
@@ -92,8 +99,16 @@ public:
     }
 
 private:
+    std::size_t Find(char c) const {
+        if (pos_ >= text_.size()) return text_.size();
+        const void* hit = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t nextCr_;
+    std::size_t nextLf_;
 };
 
 // Only spaces and control characters: such a piece leaves its field unset.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/application.h"
@@ -55,7 +54,8 @@ void ParseMarkers(const std::string& text, std::string& sql, std::vector<std::st
             std::size_t j = i + 1;
             while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
             names.push_back(text.substr(i + 1, j - i - 1));
-            sql += "$" + std::to_string(names.size());
+            sql += '$';
+            sql += std::to_string(names.size());
             i = j - 1;
         } else {
             sql += c;
@@ -72,6 +72,34 @@ std::string QuoteIdentifier(const std::string& name) {
     return quoted + "\"";
 }
 
+bool NeedsEscape(char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Text with backslash, tab, CR and LF escaped; the runs between them go in whole.
+void AppendEscaped(std::string_view text, std::string& out) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!NeedsEscape(c)) continue;
+        out.append(text.data() + from, i - from);
+        const char escaped[2] = {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\'};
+        out.append(escaped, 2);
+        from = i + 1;
+    }
+    out.append(text.data() + from, text.size() - from);
+}
+
+// "YYYY-MM-DD" for the years 1 to 9999.
+void AppendIsoDate(int32_t days, std::string& out) {
+    const CivilDate d = CivilFromDays(days);
+    const char text[10] = {static_cast<char>('0' + d.year / 1000),      static_cast<char>('0' + d.year / 100 % 10),
+                           static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
+                           '-',
+                           static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
+                           '-',
+                           static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
+    out.append(text, sizeof text);
+}
+
 // One row in COPY's text format: tab between fields, a null as \N,
 // backslash, tab, CR and LF escaped; dates in ISO form and numbers in C
 // form, so the server reads them whatever its DateStyle and locale.
@@ -80,29 +108,14 @@ void AppendCopyRow(const RowStore& rows, std::size_t row, std::string& out) {
     rows.ForEachCell(row, [&](std::size_t f, const CellView& cell) {
         if (f > 0) out += '\t';
         if (cell.isNull) {
-            out += "\\N";
+            out.append("\\N", 2);
             return;
         }
         char buffer[64];
         switch (kinds[f]) {
             case TFieldType::ftString:
-            case TFieldType::ftUnknown:
-                for (char c : cell.text) {
-                    switch (c) {
-                        case '\\': out += "\\\\"; break;
-                        case '\t': out += "\\t"; break;
-                        case '\n': out += "\\n"; break;
-                        case '\r': out += "\\r"; break;
-                        default: out += c;
-                    }
-                }
-                break;
-            case TFieldType::ftDate: {
-                const CivilDate d = CivilFromDays(cell.number);
-                const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
-                out.append(buffer, static_cast<std::size_t>(n));
-                break;
-            }
+            case TFieldType::ftUnknown: AppendEscaped(cell.text, out); break;
+            case TFieldType::ftDate: AppendIsoDate(cell.number, out); break;
             case TFieldType::ftFloat: {
                 const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell.real);
                 out.append(buffer, r.ptr);
@@ -117,6 +130,73 @@ void AppendCopyRow(const RowStore& rows, std::size_t row, std::string& out) {
         }
     });
     out += '\n';
+}
+
+// COPY's binary format carries these kinds exactly as the text format
+// would, and spares the server parsing every number and date; a column of any
+// other type goes as text.
+bool BinaryCopyable(const RowStore& rows) {
+    const auto& kinds = rows.Kinds();
+    return std::find(kinds.begin(), kinds.end(), TFieldType::ftUnknown) == kinds.end();
+}
+
+void AppendBE32(std::string& out, uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    out.append(bytes, 4);
+}
+
+// A field's length, then its four bytes.
+void AppendBE32Field(std::string& out, uint32_t v) {
+    const char bytes[8] = {0, 0, 0, 4, static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.append(bytes, 8);
+}
+
+void AppendBE64Field(std::string& out, uint64_t v) {
+    char bytes[12] = {0, 0, 0, 8};
+    for (int i = 0; i < 8; ++i) bytes[4 + i] = static_cast<char>(v >> (56 - 8 * i));
+    out.append(bytes, 12);
+}
+
+// The signature, no flags, no header extension.
+constexpr char kBinaryHeader[19] = {'P', 'G', 'C', 'O', 'P', 'Y', '\n', '\377', '\r', '\n', '\0'};
+constexpr char kBinaryTrailer[2] = {'\377', '\377'};
+
+// One row in COPY's binary format: the field count, then each field's
+// length (-1 for a null) and value: texts as their bytes in the session's
+// encoding, dates as days since 2000-01-01, numbers in network byte order.
+void AppendBinaryCopyRow(const RowStore& rows, std::size_t row, std::string& out) {
+    const auto& kinds = rows.Kinds();
+    const auto count = static_cast<uint16_t>(kinds.size());
+    const char header[2] = {static_cast<char>(count >> 8), static_cast<char>(count)};
+    out.append(header, 2);
+    rows.ForEachCell(row, [&](std::size_t f, const CellView& cell) {
+        if (cell.isNull) {
+            AppendBE32(out, 0xFFFFFFFFu);
+            return;
+        }
+        switch (kinds[f]) {
+            case TFieldType::ftString:
+            case TFieldType::ftUnknown:
+                AppendBE32(out, static_cast<uint32_t>(cell.text.size()));
+                out.append(cell.text);
+                break;
+            case TFieldType::ftDate:
+            case TFieldType::ftInteger: AppendBE32Field(out, static_cast<uint32_t>(cell.number)); break;
+            case TFieldType::ftFloat: {
+                uint64_t bits;
+                std::memcpy(&bits, &cell.real, sizeof bits);
+                AppendBE64Field(out, bits);
+                break;
+            }
+            case TFieldType::ftBoolean: {
+                const char value[5] = {0, 0, 0, 1, static_cast<char>(cell.number ? 1 : 0)};
+                out.append(value, 5);
+                break;
+            }
+        }
+    });
 }
 
 // The row that COPY refused, from its CONTEXT ("COPY t, line 3, ..."); 0 if unknown.
@@ -174,9 +254,28 @@ private:
 TField::TField(TSimpleDataSet* dataSet, int index, std::string name, TFieldType type, int size, bool required)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type), size_(size), required_(required) {}
 
+namespace {
+
+// ASCII case-insensitive, as SameText compares, without a string made for it
+// (once per line of a load). lowerWord is in lower case.
+bool IsWord(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lowerWord[i]) return false;
+    }
+    return true;
+}
+
+// Out of line, so that the check before every assignment stays small enough to inline.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void NotEditing(const std::string& dataSetName) {
+    throw EDatabaseError(dataSetName + ": Dataset not in edit or insert mode");
+}
+
+}  // namespace
+
 FieldValue& TField::Edit() {
-    if (dataSet_->state_ != TDataSetState::dsInsert)
-        throw EDatabaseError(dataSet_->Name + ": Dataset not in edit or insert mode");
+    if (dataSet_->state_ != TDataSetState::dsInsert) NotEditing(dataSet_->Name);
     return dataSet_->editRow_[static_cast<std::size_t>(index_)];
 }
 
@@ -206,9 +305,8 @@ void TField::SetAsString(std::string_view text) {
             case TFieldType::ftFloat: v.real = StrToFloat(text, FormatSettings()); break;
             case TFieldType::ftInteger: v.number = StrToInt(text); break;
             case TFieldType::ftBoolean: {
-                const std::string word(text);
-                if (SameText(word, "True")) v.number = 1;
-                else if (SameText(word, "False")) v.number = 0;
+                if (IsWord(text, "true")) v.number = 1;
+                else if (IsWord(text, "false")) v.number = 0;
                 else v.number = StrToFloat(text, FormatSettings()) != 0.0 ? 1 : 0;
                 break;
             }
@@ -292,6 +390,12 @@ void TSimpleDataSet::CheckActive() const {
 
 template <class Event>
 void TSimpleDataSet::Notify(Event event) {
+    // Over a copy, since an observer may come or go while it is told; the
+    // usual single observer (the grid) is told directly, once per row.
+    if (observers_.size() == 1) {
+        (observers_.front()->*event)();
+        return;
+    }
     for (DataSetObserver* o : std::vector<DataSetObserver*>(observers_)) (o->*event)();
 }
 
@@ -427,7 +531,11 @@ TField* TSimpleDataSet::FindField(const std::string& name) {
 
 void TSimpleDataSet::Append() {
     CheckActive();
-    editRow_.assign(fields_.size(), FieldValue{});
+    // Unset is all a new row needs: a value is read only once its field is
+    // set, and keeping the texts keeps their buffers (once per line of a load).
+    if (editRow_.size() != fields_.size()) editRow_.assign(fields_.size(), FieldValue{});
+    else
+        for (FieldValue& v : editRow_) v.isNull = true;
     state_ = TDataSetState::dsInsert;
 }
 
@@ -451,9 +559,11 @@ int TSimpleDataSet::ApplyUpdates(int /*maxErrors: every refusal stops the apply*
     if (ChangeCount() == 0) return 0;
     if (updateTable_.empty()) throw EDatabaseError(Name + ": Unable to find the table to apply the rows to");
 
+    const bool binary = BinaryCopyable(rows_);
     std::string copy = "copy " + updateTable_ + " (";
     for (const auto& f : fields_) copy += (f->Index() ? ", " : "") + QuoteIdentifier(f->FieldName());
-    copy += ") from stdin";
+    copy += binary ? ") from stdin with (format binary)" : ") from stdin";
+    const auto appendRow = binary ? &AppendBinaryCopyRow : &AppendCopyRow;
 
     Connection->Begin();
     PgResult failure;
@@ -464,8 +574,9 @@ int TSimpleDataSet::ApplyUpdates(int /*maxErrors: every refusal stops the apply*
         constexpr std::size_t kChunk = 64 * 1024;
         std::string chunk;
         chunk.reserve(kChunk + 4096);
+        if (binary) chunk.append(kBinaryHeader, sizeof kBinaryHeader);
         for (std::size_t row = firstPending_; row < rows_.Count(); ++row) {
-            AppendCopyRow(rows_, row, chunk);
+            appendRow(rows_, row, chunk);
             if (chunk.size() < kChunk) continue;
             guard.Send(chunk);
             chunk.clear();
@@ -473,7 +584,12 @@ int TSimpleDataSet::ApplyUpdates(int /*maxErrors: every refusal stops the apply*
             Application().ProcessMessages();
             if (generation != generation_) CheckActive();
         }
+        if (binary) chunk.append(kBinaryTrailer, sizeof kBinaryTrailer);
         if (!chunk.empty()) guard.Send(chunk);
+        // The server still has what is in flight to store (some 20 ms for a
+        // large file): the window repaints first, not up to a pump interval later.
+        Application().ProcessMessagesNow();
+        if (generation != generation_) CheckActive();
         failure = guard.Finish();
     } catch (...) {
         Connection->Rollback();

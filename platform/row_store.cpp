@@ -3,6 +3,30 @@
 #include <cstring>
 
 namespace platform {
+namespace {
+
+std::size_t VarintSize(std::size_t n) {
+    std::size_t size = 1;
+    for (; n >= 0x80; n >>= 7) ++size;
+    return size;
+}
+
+unsigned char* PutVarint(unsigned char* p, std::size_t n) {
+    for (; n >= 0x80; n >>= 7) *p++ = static_cast<unsigned char>(n | 0x80);
+    *p++ = static_cast<unsigned char>(n);
+    return p;
+}
+
+const unsigned char* GetVarint(const unsigned char* p, std::size_t& n) {
+    n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *p++;
+        n |= std::size_t{byte & 0x7fu} << shift;
+        if (byte < 0x80) return p;
+    }
+}
+
+}  // namespace
 
 RowStore::RowStore(std::vector<TFieldType> kinds) { Reset(std::move(kinds)); }
 
@@ -17,7 +41,8 @@ void RowStore::Reset(std::vector<TFieldType> kinds) {
 unsigned char* RowStore::Reserve(std::size_t size) {
     if (blockUsed_ + size > blockCapacity_) {
         blockCapacity_ = size > kBlockSize ? size : kBlockSize;
-        blocks_.push_back(std::make_unique<unsigned char[]>(blockCapacity_));
+        // Every byte handed out is written before it is read.
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockCapacity_));
         blockUsed_ = 0;
     }
     unsigned char* p = blocks_.back().get() + blockUsed_;
@@ -33,7 +58,7 @@ void RowStore::Append(const std::vector<FieldValue>& values) {
         if (v.isNull) continue;
         switch (kinds_[f]) {
             case TFieldType::ftString:
-            case TFieldType::ftUnknown: size += sizeof(uint32_t) + v.text.size(); break;
+            case TFieldType::ftUnknown: size += VarintSize(v.text.size()) + v.text.size(); break;
             case TFieldType::ftFloat: size += sizeof(double); break;
             case TFieldType::ftBoolean: size += 1; break;
             case TFieldType::ftDate:
@@ -50,13 +75,11 @@ void RowStore::Append(const std::vector<FieldValue>& values) {
         bitmap[f / 8] = static_cast<unsigned char>(bitmap[f / 8] | (1u << (f % 8)));
         switch (kinds_[f]) {
             case TFieldType::ftString:
-            case TFieldType::ftUnknown: {
-                const auto n = static_cast<uint32_t>(v.text.size());
-                std::memcpy(p, &n, sizeof n);
-                std::memcpy(p + sizeof n, v.text.data(), n);
-                p += sizeof n + n;
+            case TFieldType::ftUnknown:
+                p = PutVarint(p, v.text.size());
+                std::memcpy(p, v.text.data(), v.text.size());
+                p += v.text.size();
                 break;
-            }
             case TFieldType::ftFloat:
                 std::memcpy(p, &v.real, sizeof v.real);
                 p += sizeof v.real;
@@ -76,10 +99,10 @@ const unsigned char* RowStore::Decode(TFieldType kind, const unsigned char* p, C
     switch (kind) {
         case TFieldType::ftString:
         case TFieldType::ftUnknown: {
-            uint32_t n;
-            std::memcpy(&n, p, sizeof n);
-            cell.text = std::string_view(reinterpret_cast<const char*>(p + sizeof n), n);
-            return p + sizeof n + n;
+            std::size_t n;
+            p = GetVarint(p, n);
+            cell.text = std::string_view(reinterpret_cast<const char*>(p), n);
+            return p + n;
         }
         case TFieldType::ftFloat: std::memcpy(&cell.real, p, sizeof cell.real); return p + sizeof cell.real;
         case TFieldType::ftBoolean: cell.number = *p; return p + 1;

@@ -1,7 +1,9 @@
 #pragma once
 // Rows kept compactly: each row is one run of bytes in large blocks (a null
-// bitmap, then the values of its non-null fields), so a million rows cost a
-// million small records, not tens of millions of heap objects.
+// bitmap, then the values of its non-null fields, a text with its length in
+// front as a base-128 varint, one byte for the usual short ones), so a
+// million rows cost a million small records, not tens of millions of heap
+// objects.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
