@@ -172,7 +172,7 @@ public:
 
         // The last piece goes in as text, and a field that refuses it ends the load.
         platform::TField& last = dataSet_.Fields(position);
-        last.SetAsString(remaining);
+        last.SetAsString(remaining, settings_);
         if (last.DataType() == platform::TFieldType::ftString && IsCutBadly(remaining, last.Size()))
             ReportField(TooLongMessage(remaining, last), remaining, remaining);
 

@@ -291,7 +291,9 @@ void TField::Clear() {
     v = FieldValue{};
 }
 
-void TField::SetAsString(std::string_view text) {
+void TField::SetAsString(std::string_view text) { SetAsString(text, FormatSettings()); }
+
+void TField::SetAsString(std::string_view text, const RegionalSettings& settings) {
     FieldValue& v = Edit();
     try {
         switch (type_) {
@@ -300,14 +302,14 @@ void TField::SetAsString(std::string_view text) {
                 break;
             case TFieldType::ftUnknown: v.text.assign(text); break;
             case TFieldType::ftDate:
-                v.number = DaysSince2000(StrToDate(text, FormatSettings(), CurrentYear()));
+                v.number = DaysSince2000(StrToDate(text, settings, CurrentYear()));
                 break;
-            case TFieldType::ftFloat: v.real = StrToFloat(text, FormatSettings()); break;
+            case TFieldType::ftFloat: v.real = StrToFloat(text, settings); break;
             case TFieldType::ftInteger: v.number = StrToInt(text); break;
             case TFieldType::ftBoolean: {
                 if (IsWord(text, "true")) v.number = 1;
                 else if (IsWord(text, "false")) v.number = 0;
-                else v.number = StrToFloat(text, FormatSettings()) != 0.0 ? 1 : 0;
+                else v.number = StrToFloat(text, settings) != 0.0 ? 1 : 0;
                 break;
             }
         }

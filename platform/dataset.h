@@ -14,6 +14,7 @@
 #include "platform/date.h"
 #include "platform/errors.h"
 #include "platform/fields.h"
+#include "platform/regional.h"
 #include "platform/row_store.h"
 
 namespace platform {
@@ -36,6 +37,8 @@ public:
     // conversions; a boolean from "True"/"False" in any case or a number.
     // A text the field cannot take: "Invalid value for field '%s'".
     void SetAsString(std::string_view text);
+    // The same under the given regional settings instead of the program's.
+    void SetAsString(std::string_view text, const RegionalSettings& settings);
     void SetAsDate(const CivilDate& date);
     void SetAsFloat(double value);
     void SetAsInteger(int32_t value);

@@ -613,6 +613,17 @@ TEST_F(LoaderTest, ADataSetClosedBetweenLinesEndsTheLoad) {
     EXPECT_EQ(session.Rows(kDocCount), std::vector<std::string>{"0"});
 }
 
+TEST_F(LoaderTest, TheLastPieceIsReadUnderTheSettingsGivenToTheLoader) {
+    // The program's settings have a decimal comma; these have a decimal point.
+    platform::RegionalSettings settings = platform::RegionalSettings::Romanian();
+    settings.decimalSeparator = '.';
+    session.dir.Write(kLinesFile, Poz({{5, "12.5"}, {13, "0.5"}}) + "\n" + Poz({{3, "2"}, {5, "1"}, {13, "0.0"}}) + "\n");
+    LoadFileToDataSet(kLinesFile, '\t', session.lines, settings);
+    EXPECT_TRUE(session.recorder.messages.empty()) << session.recorder.Texts().front();
+    EXPECT_EQ(session.Rows("select pret, da_nu_discount from tempzeldoc_poz order by scv"),
+              (std::vector<std::string>{"12.5|t", "1|f"}));
+}
+
 // A measurement, not a check: IZW_LOAD_FILE names a pozitii_facturi.txt.
 TEST_F(LoaderTest, DISABLED_Load100kLines) {
     const char* path = std::getenv("IZW_LOAD_FILE");
