@@ -249,7 +249,8 @@ void LoadFileToDataSet(const std::string& fileName, char delimiter, platform::TS
         platform::Application().ProcessMessages();
     }
 
-    if (text.size() < bytes.size()) {
+    // Only text behind the NUL is lost; NUL padding at the end hides nothing.
+    if (bytes.find_first_not_of('\0', text.size()) != std::string_view::npos) {
         // The NUL stands on the line after the last one when a break precedes it.
         const bool afterBreak = text.empty() || IsLineBreak(text.back());
         Report("Line " + std::to_string(lineCount + (afterBreak ? 1 : 0)) + ": the text after a NUL byte was not read");

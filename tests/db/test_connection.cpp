@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ TEST(ApplicationTitleTest, MadeFromTheProgramFileName) {
 class ConnectionTest : public testing::Test {
 protected:
     ConnectionTest() : monitor(nullptr) {
-        monitor.SetSQLConnection(&connection);
-        monitor.OnLogTrace = [this](platform::TSQLMonitor*, platform::pSQLTRACEDesc desc) {
-            trace.emplace_back(desc->pszTrace, strnlen(desc->pszTrace, sizeof desc->pszTrace));
-        };
-        monitor.SetActive(true);
+        RecordTrace(monitor, connection, trace);
         connection.Params.Add("HostName=");
         connection.Params.Add("Database=" + db.Name());
         connection.Params.Add("User_Name=");

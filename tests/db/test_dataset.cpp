@@ -14,6 +14,7 @@
 #include "platform/monitor.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ protected:
             "create table probe (id int4 primary key, name varchar(20) not null, d date, f float8, b boolean, "
             "note text, big int8, amount numeric(10,2), code char(3), at timestamp, free varchar)");
         connection.Params.Add("Database=" + db.Name());
-        monitor.SetSQLConnection(&connection);
-        monitor.OnLogTrace = [this](platform::TSQLMonitor*, platform::pSQLTRACEDesc desc) {
-            trace.emplace_back(desc->pszTrace, strnlen(desc->pszTrace, sizeof desc->pszTrace));
-        };
-        monitor.SetActive(true);
+        RecordTrace(monitor, connection, trace);
         ds.Name = "dsProbe";
         ds.Connection = &connection;
         ds.SetCommandText("select * from probe order by id");

@@ -27,6 +27,7 @@
 #include "platform/regional.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
+#include "tests/support/trace_recorder.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -41,11 +42,7 @@ class StagingSession {
 public:
     StagingSession() {
         login.ConRavPg->Params.Add("Database=" + db.Name());
-        monitor.SetSQLConnection(login.ConRavPg.get());
-        monitor.OnLogTrace = [this](platform::TSQLMonitor*, platform::pSQLTRACEDesc desc) {
-            trace.emplace_back(desc->pszTrace, strnlen(desc->pszTrace, sizeof desc->pszTrace));
-        };
-        monitor.SetActive(true);
+        RecordTrace(monitor, *login.ConRavPg, trace);
         CreateTempTables();
         Prepare(docs, "dsTempDoc", "select * from tempzeldoc");
         Prepare(lines, "dsTempDoc_Poz", "select * from tempzeldoc_poz");
@@ -486,9 +483,15 @@ std::vector<LoaderCase> Cases() {
                      .query = kDocCount,
                      .rows = {"0"}});
     cases.push_back({.name = "NulAfterTheLastLineBreak",
-                     .bytes = Doc() + "\r\n" + std::string(1, '\0'),
+                     .bytes = Doc() + "\r\n" + std::string(1, '\0') + "rest\r\n",
                      .messages = {"Line 2: the text after a NUL byte was not read"},
                      .loadErrors = 1,
+                     .datasetRows = 1,
+                     .query = kDocNumbers,
+                     .rows = {"F1"}});
+    // Padding of NUL bytes at the end hides no text: nothing to report.
+    cases.push_back({.name = "TrailingNulPaddingOnly",
+                     .bytes = Doc() + "\r\n" + std::string(3, '\0'),
                      .datasetRows = 1,
                      .query = kDocNumbers,
                      .rows = {"F1"}});

@@ -16,6 +16,7 @@
 #include "platform/monitor.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
+#include "tests/support/trace_recorder.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -43,11 +44,7 @@ class StagingTest : public testing::Test {
 protected:
     StagingTest() {
         login.ConRavPg->Params.Add("Database=" + db.Name());
-        monitor.SetSQLConnection(login.ConRavPg.get());
-        monitor.OnLogTrace = [this](platform::TSQLMonitor*, platform::pSQLTRACEDesc desc) {
-            trace.emplace_back(desc->pszTrace, strnlen(desc->pszTrace, sizeof desc->pszTrace));
-        };
-        monitor.SetActive(true);
+        RecordTrace(monitor, *login.ConRavPg, trace);
         login.ConRavPg->Open();
     }
 

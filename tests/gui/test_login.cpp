@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_database.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ protected:
     // Records every trace text of the program's connection from now on.
     void RecordTrace() {
         traceMonitor = new platform::TSQLMonitor(u_frmLogIn);
-        traceMonitor->SetSQLConnection(u_frmLogIn->ConRavPg.get());
-        traceMonitor->OnLogTrace = [this](platform::TSQLMonitor*, platform::pSQLTRACEDesc desc) {
-            trace.emplace_back(desc->pszTrace, strnlen(desc->pszTrace, sizeof desc->pszTrace));
-        };
-        traceMonitor->SetActive(true);
+        ::RecordTrace(*traceMonitor, *u_frmLogIn->ConRavPg, trace);
     }
 
     bool TraceHolds(const std::string& text) const {
