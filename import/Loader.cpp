@@ -199,7 +199,7 @@ private:
                     field->SetAsDate(platform::StrToDate(dateText_, settings_, currentYear_));
                     break;
                 case platform::TFieldType::ftString:
-                    field->SetAsString(piece);
+                    field->SetAsString(piece, settings_);
                     cutBadly = IsCutBadly(piece, field->Size());
                     break;
                 case platform::TFieldType::ftFloat: field->SetAsFloat(platform::StrToFloat(piece, settings_)); break;

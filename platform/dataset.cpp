@@ -256,17 +256,6 @@ TField::TField(TSimpleDataSet* dataSet, int index, std::string name, TFieldType 
 
 namespace {
 
-// ASCII case-insensitive, as SameText compares, without a string made for it
-// (once per line of a load). lowerWord is in lower case.
-bool IsWord(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != lowerWord[i]) return false;
-    }
-    return true;
-}
-
 // Out of line, so that the check before every assignment stays small enough to inline.
 [[noreturn]] [[gnu::cold]] [[gnu::noinline]] void NotEditing(const std::string& dataSetName) {
     throw EDatabaseError(dataSetName + ": Dataset not in edit or insert mode");
@@ -307,8 +296,8 @@ void TField::SetAsString(std::string_view text, const RegionalSettings& settings
             case TFieldType::ftFloat: v.real = StrToFloat(text, settings); break;
             case TFieldType::ftInteger: v.number = StrToInt(text); break;
             case TFieldType::ftBoolean: {
-                if (IsWord(text, "true")) v.number = 1;
-                else if (IsWord(text, "false")) v.number = 0;
+                if (SameText(text, "True")) v.number = 1;
+                else if (SameText(text, "False")) v.number = 0;
                 else v.number = StrToFloat(text, settings) != 0.0 ? 1 : 0;
                 break;
             }

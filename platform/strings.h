@@ -2,6 +2,7 @@
 // A list of "key=value" text lines; a setting is found by its key, the text
 // before the first "=", without regard to letter case.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -20,6 +21,6 @@ private:
 };
 
 // ASCII case-insensitive equality, as the platform compares names.
-bool SameText(const std::string& a, const std::string& b);
+bool SameText(std::string_view a, std::string_view b);
 
 }  // namespace platform
